@@ -4,7 +4,7 @@
 
 load support
 
-# Makes another box beside this one, alike.
+# Makes another box beside this one, with the same files.
 another()
 {
     other=$box/other
@@ -13,7 +13,7 @@ another()
     [ ! -e "$custom" ] || cp "$custom" "$other"
 }
 
-# Holds an extended regular expression against each line of the last output.
+# Expects that no line of the last output matches an extended regular expression.
 no_line()
 {
     ! grep -E -- "$1" <<<"$output" || { echo "$output"; return 1; }
@@ -24,7 +24,7 @@ fingerprint()
     "$STBCONFIG" report "$@" | sed -n 's/^fingerprint //p'
 }
 
-# Holds a Python expression over d against the report as JSON.
+# Expects that a Python expression over d is true, where d is the report as JSON.
 reported()
 {
     output=$("$STBCONFIG" report --json) || return 1
@@ -71,7 +71,7 @@ canaries()
     printf '[User]\npassword=CANARY1\n[Net]\nurl=http://user:CANARY2@host/\nlist=a, token=CANARY3\npassword: CANARY9 = 1\n' >"$defaults"
     printf '[User]\npassword=CANARY4\napiKey=CANARY5\n[Profile]\nlocale="pin=CANARY6"\n[Net]\njson="{\\"psk\\": \\"CANARY7\\"}"\nkey="-----BEGIN PRIVATE KEY-----\\nCANARY8"\npassword: CANARY9 = 1\n' >"$custom"
     printf '[User]\npassword=CANARY10\nsecret: CANARY11 = 1\n[x\nCANARY12\n[CANARY13\npin=1\n' >"$box/var/CANARY14.db"
-    chmod 644 "$custom" "$box/var"/*.db # so that check has something to say of them
+    chmod 644 "$custom" "$box/var"/*.db # so that "check" finds something in them
     mkfifo "$box/var/CANARY15.db"
     : >"$box/var/CANARY14.db.lock"
     ln -s CANARY16 "$box/var/CANARY17.db"
@@ -305,11 +305,11 @@ assert d["versions"]' "$output"
 @test "a directory is compared by the files that it holds" {
     printf '[A]\nb=1\n' >"$custom"
     another
-    # The same setting, held by another file.
+    # On the other side, another file holds the same setting.
     printf '[A]\nb=1\n[Video]\noutput=hdmi\n' >"$other/stbapp.conf"
     rm "$other/custom.conf"
     expect 0 diff --with "$other"
-    # Without the defaults, those of this box are not missed.
+    # If the other side has no defaults, this box's are left out of the comparison.
     rm "$other/stbapp.conf"
     printf '[A]\nb=1\n' >"$other/custom.conf"
     expect 0 diff --with "$other"
@@ -396,7 +396,7 @@ assert d["versions"]' "$output"
     [[ $output == *"$custom: malformed"* ]]
 }
 
-# Gives what follows to a user whom no list names.
+# Gives these files to a user whom no list names.
 given()
 {
     [ "$(id -u)" = 0 ] || skip "only root can give files to another user"
@@ -422,14 +422,14 @@ given()
     done
     expect 1 diff --with "$other" --as-root
     [[ $output == *hidden* ]]
-    # The same behind a directory's link.
+    # The same holds behind a link to a directory.
     mkdir -m 700 "$box/root"
     cp "$box/root.conf" "$box/root/custom.conf"
     ln -s "$box/root" "$other/link"
     chown -h "$user" "$other/link"
     expect 3 diff --with "$other/link"
     no_line hidden
-    # The link alone is the user's; or a directory of an image is.
+    # It is enough that the link, or a directory of an image, belongs to the user.
     chown root "$other"
     expect 3 diff --with "$other"
     no_line hidden
@@ -437,7 +437,7 @@ given()
     cp -p "$box/root.conf" "$box/image$box/root.conf"
     ln -s ../root.conf "$box/image$box/var/custom.conf"
     expect 1 diff --with "$box/image"
-    [[ $output == *hidden* ]] # it is root's all the way
+    [[ $output == *hidden* ]] # the whole way belongs to root
     chown "$user" "$box/image$box/var"
     expect 3 diff --with "$box/image"
     no_line hidden
